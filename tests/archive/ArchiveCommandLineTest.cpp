@@ -178,16 +178,29 @@ TEST_F(ArchiveCommandLineTest, ImportsStartedTogetherIntoANewArchiveAllSucceed) 
     }
 }
 
-// A server's address is never taken for a file: nothing is made in the
-// working folder, and the import says why it did not run.
-TEST_F(ArchiveCommandLineTest, AServerAddressIsNoPath) {
-    const QString address = QStringLiteral("postgresql://trainer@verein/archiv");
-    const Outcome r = run({QStringLiteral("--archive"), address, QStringLiteral("--archive-import"),
-                           QStringLiteral("saison")});
+// An address is never taken for a file: nothing is made in the working
+// folder, and the import says why it did not run. A password in the address
+// is refused without being repeated.
+TEST_F(ArchiveCommandLineTest, AnAddressIsNoPath) {
+    for (const QString& address :
+         {QStringLiteral("postgresql://trainer@verein"), QStringLiteral("mysql://verein/archiv"),
+          QStringLiteral("postgresql://verein/archiv?options=-c%20x")}) {
+        const Outcome r = run({QStringLiteral("--archive"), address,
+                               QStringLiteral("--archive-import"), QStringLiteral("saison")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err,
+                  QStringLiteral("ostrevik: ") +
+                      ArchiveTexts::Problem({ArchiveError::Kind::ServerAddress, address, {}, 0}) +
+                      QLatin1Char('\n'));
+    }
+    const Outcome r = run({QStringLiteral("--archive"),
+                           QStringLiteral("postgresql://trainer:geheim@verein/archiv"),
+                           QStringLiteral("--archive-list")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              QStringLiteral("ostrevik: ") +
-                  ArchiveTexts::Problem({ArchiveError::Kind::ServerAddress, address, {}, 0}) +
-                  QLatin1Char('\n'));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("postgresql:"))));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("~/.pgpass")));
+    EXPECT_FALSE(r.err.contains(QStringLiteral("geheim")));
+    EXPECT_TRUE(
+        QDir(dir.path())
+            .entryList({QStringLiteral("postgres*"), QStringLiteral("mysql*")}, QDir::AllEntries)
+            .isEmpty());
 }
