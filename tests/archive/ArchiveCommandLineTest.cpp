@@ -235,12 +235,14 @@ TEST_F(ArchiveCommandLineTest, AnAddressIsNoPath) {
                       ArchiveTexts::Problem({ArchiveError::Kind::ServerAddress, address, {}, 0}) +
                       QLatin1Char('\n'));
     }
-    const Outcome r = run({QStringLiteral("--archive"),
-                           QStringLiteral("postgresql://trainer:geheim@verein/archiv"),
-                           QStringLiteral("--archive-list")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("~/.pgpass")));
-    EXPECT_FALSE(r.err.contains(QStringLiteral("geheim")));
+    for (const QString& address : {QStringLiteral("postgresql://trainer:geheim@verein/archiv"),
+                                   QStringLiteral("mysql://trainer:geheim@verein/archiv")}) {
+        const Outcome r =
+            run({QStringLiteral("--archive"), address, QStringLiteral("--archive-list")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("~/.pgpass")));
+        EXPECT_FALSE(r.err.contains(QStringLiteral("geheim")));
+    }
     EXPECT_TRUE(
         QDir(dir.path())
             .entryList({QStringLiteral("postgres*"), QStringLiteral("mysql*")}, QDir::AllEntries)
