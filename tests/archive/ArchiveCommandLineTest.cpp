@@ -176,18 +176,99 @@ TEST_F(ArchiveCommandLineTest, ImportsStartedTogetherIntoANewArchiveAllSucceed) 
         EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
         EXPECT_EQ(list.out.count(QLatin1Char('\n')), 5) << list.out.toStdString();
     }
+    // The same files by all four at once: each file is one session, taken
+    // in by one of them; the others find it there (no raw UNIQUE error).
+    const QString archive = path(QStringLiteral("gleich.sqlite"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::vector<std::unique_ptr<QProcess>> imports;
+    for (int i = 0; i < 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(dir.path());
+        p->start(QStringLiteral(OSTREVIK_BINARY),
+                 {QStringLiteral("--archive"), archive, QStringLiteral("--archive-import"),
+                  QStringLiteral("saison/anna")});
+        imports.push_back(std::move(p));
+    }
+    int added = 0;
+    for (auto& p : imports) {
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        added +=
+            QString::fromUtf8(p->readAllStandardOutput()).section(QLatin1Char(' '), 0, 0).toInt();
+    }
+    EXPECT_EQ(added, 4);
 }
 
-// A server's address is never taken for a file: nothing is made in the
-// working folder, and the import says why it did not run.
-TEST_F(ArchiveCommandLineTest, AServerAddressIsNoPath) {
-    const QString address = QStringLiteral("postgresql://trainer@verein/archiv");
-    const Outcome r = run({QStringLiteral("--archive"), address, QStringLiteral("--archive-import"),
-                           QStringLiteral("saison")});
+// A session's file comes back byte for byte by its path or its name alone;
+// a name of several sessions is refused with them, and a copy of the archive
+// made by --archive-copy gives the same.
+TEST_F(ArchiveCommandLineTest, ArchiveGetAndCopy) {
+    QDir(dir.path()).mkpath(QStringLiteral("saison/andere"));
+    writeSession(path(QStringLiteral("saison/andere/1.pvo")), QStringLiteral("Cem"),
+                 QStringLiteral("02.09.2026"), {41});
+    ASSERT_EQ(run({QStringLiteral("--archive-import"), QStringLiteral("saison")}).exitCode, 0);
+    const QString first = QFileInfo(path(QStringLiteral("saison/anna/1.pvo"))).canonicalFilePath();
+    Outcome r =
+        run({QStringLiteral("--archive-get"), QStringLiteral("1.pvo"), QStringLiteral("aus.pvo")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              QStringLiteral("ostrevik: ") +
-                  ArchiveTexts::Problem({ArchiveError::Kind::ServerAddress, address, {}, 0}) +
-                  QLatin1Char('\n'));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("postgresql:"))));
+    EXPECT_TRUE(r.err.contains(first)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("andere/1.pvo")));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("aus.pvo"))));
+
+    r = run({QStringLiteral("--archive-get"), first, QStringLiteral("aus.pvo")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("aus.pvo"))), readAll(first));
+
+    const QString copy = path(QStringLiteral("kopie.sqlite"));
+    r = run({QStringLiteral("--archive-copy"), path(QStringLiteral("daten/Ostrevik/archiv.sqlite")),
+             copy});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("6 Trainingseinheiten kopiert, 0 schon vorhanden\n"));
+    QFile::remove(first);
+    r = run({QStringLiteral("--archive"), copy, QStringLiteral("--archive-get"),
+             QStringLiteral("ben.pvo"), QStringLiteral("ben-zurueck.pvo")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("ben-zurueck.pvo"))),
+              readAll(path(QStringLiteral("saison/ben.pvo"))));
+
+    // A source misspelt is not made.
+    r = run({QStringLiteral("--archive-copy"), QStringLiteral("gibtsnicht.sqlite"), copy});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gibtsnicht.sqlite"))));
+
+    r = run({QStringLiteral("--help")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--archive-get NAME AUS.pvo")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--archive-copy VON NACH")));
+}
+
+// An address is never taken for a file: nothing is made in the working
+// folder, and the import says why it did not run. A password in the address
+// is refused without being repeated.
+TEST_F(ArchiveCommandLineTest, AnAddressIsNoPath) {
+    for (const QString& address :
+         {QStringLiteral("postgresql://trainer@verein"), QStringLiteral("mysql://verein/archiv"),
+          QStringLiteral("postgresql://verein/archiv?options=-c%20x")}) {
+        const Outcome r = run({QStringLiteral("--archive"), address,
+                               QStringLiteral("--archive-import"), QStringLiteral("saison")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err,
+                  QStringLiteral("ostrevik: ") +
+                      ArchiveTexts::Problem({ArchiveError::Kind::ServerAddress, address, {}, 0}) +
+                      QLatin1Char('\n'));
+    }
+    for (const QString& address : {QStringLiteral("postgresql://trainer:geheim@verein/archiv"),
+                                   QStringLiteral("mysql://trainer:geheim@verein/archiv")}) {
+        const Outcome r =
+            run({QStringLiteral("--archive"), address, QStringLiteral("--archive-list")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("~/.pgpass")));
+        EXPECT_FALSE(r.err.contains(QStringLiteral("geheim")));
+    }
+    EXPECT_TRUE(
+        QDir(dir.path())
+            .entryList({QStringLiteral("postgres*"), QStringLiteral("mysql*")}, QDir::AllEntries)
+            .isEmpty());
 }
